@@ -1,0 +1,13 @@
+#include "app/form1.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillo Barent"));
+    Form1 window;
+    window.Form_Load();
+    window.show();
+    return app.exec();
+}
