@@ -27,8 +27,10 @@
 namespace {
 
 // Four records, one of each kind, both values present.
-const QByteArray kCycle = QByteArray::fromHex("01007b01002d04" "02012c0200051e"
-                                              "03000c040c1e07" "04001605000005");
+const QByteArray kCycle = QByteArray::fromHex("01007b01002d04"
+                                              "02012c0200051e"
+                                              "03000c040c1e07"
+                                              "04001605000005");
 
 QByteArray file(const QString &path)
 {
@@ -45,6 +47,8 @@ class TestArchive : public QObject
 private slots:
     void init() { QVERIFY(m_dir.isValid()); }
     void cleanup() { QFile::remove(path()); }
+    void locationText_data();
+    void locationText();
     void roundTrip_data();
     void roundTrip();
     void killedMidWrite();
@@ -60,6 +64,35 @@ private:
     QTemporaryDir m_dir;
 };
 
+void TestArchive::locationText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("readBack"); // empty: refused
+    QTest::newRow("server") << "postgresql://ann@db.example:5433/sites?sslmode=require"
+                            << "postgresql://ann@db.example:5433/sites?sslmode=require";
+    QTest::newRow("local socket") << "postgres:///archive?host=/run/pg&user=ann"
+                                  << "postgresql:///archive?host=/run/pg&user=ann";
+    QTest::newRow("password") << "postgresql://ann:secret@db.example/sites"
+                              << "";
+    QTest::newRow("password option") << "postgresql://db.example/sites?password=secret"
+                                     << "";
+    QTest::newRow("file") << "/srv/archive.sqlite"
+                          << "/srv/archive.sqlite";
+    QTest::newRow("nothing: the default file") << "" << ArchiveLocation::defaultLocation().text();
+}
+
+void TestArchive::locationText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, readBack);
+    QString why;
+    const std::optional<ArchiveLocation> parsed = ArchiveLocation::parse(text, &why);
+    QCOMPARE(parsed ? parsed->text() : QString(), readBack);
+    if (!parsed) // never kept, and the user is told where a password belongs
+        QVERIFY2(why.contains(QStringLiteral("~/.pgpass")) && !why.contains("secret"),
+                 qPrintable(why));
+}
+
 void TestArchive::roundTrip_data()
 {
     QTest::addColumn<QByteArray>("block");
@@ -67,12 +100,15 @@ void TestArchive::roundTrip_data()
     QTest::addColumn<int>("singleValue");
     QTest::newRow("each kind, two values") << kCycle << 4 << 0;
     QTest::newRow("each kind, after a single value") << kCycle << 4 << 1;
-    QTest::newRow("255 midway") << QByteArray::fromHex("02012c0200051e" "040016000000ff")
+    QTest::newRow("255 midway") << QByteArray::fromHex("02012c0200051e"
+                                                       "040016000000ff")
                                            + kCycle
                                 << 6 << 0;
     QTest::newRow("no records") << QByteArray() << 0 << 0;
     QTest::newRow("ranges out of the tables, nul bytes")
-            << QByteArray::fromHex("0100000900000900000000000000" "05ffffffffffff") << 3 << 0;
+            << QByteArray::fromHex("0100000900000900000000000000"
+                                   "05ffffffffffff")
+            << 3 << 0;
 }
 
 void TestArchive::roundTrip()
@@ -80,9 +116,12 @@ void TestArchive::roundTrip()
     QFETCH(QByteArray, block);
     QFETCH(int, count);
     QFETCH(int, singleValue);
-    std::optional<Archive::Entry> entry
-            = Archive::downloadedNow(block, qint16(count), quint8(singleValue), 3,
-                                     QStringLiteral("/dev/ttyUSB2"), QStringLiteral("test"));
+    std::optional<Archive::Entry> entry = Archive::downloadedNow(block,
+                                                                 qint16(count),
+                                                                 quint8(singleValue),
+                                                                 3,
+                                                                 QStringLiteral("/dev/ttyUSB2"),
+                                                                 QStringLiteral("test"));
     QVERIFY(entry);
     entry->note = QStringLiteral("site 7, north corner");
     QString why;
@@ -204,7 +243,8 @@ void TestArchive::windowHistory()
     QCOMPARE(store.entry(list->item(1, 0)->text().toLongLong(), &why)->note, "substation 4");
 
     // Only yesterday: nothing; up to today: both.
-    history->findChild<QDateEdit *>(QStringLiteral("fromDate"))->setDate(QDate::currentDate().addDays(-1));
+    history->findChild<QDateEdit *>(QStringLiteral("fromDate"))
+            ->setDate(QDate::currentDate().addDays(-1));
     auto *to = history->findChild<QDateEdit *>(QStringLiteral("toDate"));
     to->setDate(QDate::currentDate().addDays(-1));
     history->findChild<QCheckBox *>(QStringLiteral("byDate"))->setChecked(true);
@@ -221,7 +261,8 @@ void TestArchive::windowHistory()
     const QString saved = m_dir.filePath(QStringLiteral("saved.txt"));
     w.dialog->saveAnswers = {{CommonDialog::Accepted, saved, 0}};
     w->Command5_Click();
-    QCOMPARE(file(saved), DataFile::encode(Archive::listing(*Archive::completedDownload(older, 2, 0))));
+    QCOMPARE(file(saved),
+             DataFile::encode(Archive::listing(*Archive::completedDownload(older, 2, 0))));
 
     // The command line exports the window's download as the window saved it.
     QProcess cli;
