@@ -208,12 +208,16 @@ private:
 
     std::unique_ptr<InstrumentSim> m_sim;
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QTemporaryDir> m_archive;
 };
 
 void TestE2eCli::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
+    m_archive = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid() && m_archive->isValid());
+    // The program, started as a child, keeps its downloads there.
+    qputenv("QUILLO_ARCHIVE", m_archive->filePath(QStringLiteral("archive.sqlite")).toLocal8Bit());
     plugIn();
 }
 
@@ -221,6 +225,7 @@ void TestE2eCli::cleanup()
 {
     m_sim.reset();
     m_dir.reset();
+    m_archive.reset();
 }
 
 void TestE2eCli::usage_data()
@@ -236,6 +241,10 @@ void TestE2eCli::usage_data()
     QTest::newRow("port and ports")
             << QStringList{"find", "--port", "a", "--ports", "b"} << "exclude";
     QTest::newRow("extra argument") << QStringList{"download", "now"} << "now";
+    QTest::newRow("export without ID") << QStringList{"export"} << "ID";
+    QTest::newRow("password in the archive's address")
+            << QStringList{"history", "--archive", "postgresql://ann:secret@db.example/sites"}
+            << "~/.pgpass";
 }
 
 void TestE2eCli::usage()
@@ -457,6 +466,15 @@ void TestE2eCli::download()
             QCOMPARE(o.value("text2").toString(), e.text2);
         }
     }
+
+    // Kept in the archive: history lists it first, export gives back the same bytes.
+    Cli history, exported;
+    history.start({"history"});
+    QVERIFY(history.finished(5000));
+    QVERIFY2(history.out().startsWith("1\t") && history.out().count('\n') == 1, history.out());
+    exported.start({"export", "1", "--format", format});
+    QVERIFY(exported.finished(5000));
+    QCOMPARE(exported.out(), written);
 }
 
 void TestE2eCli::downloadFails_data()
