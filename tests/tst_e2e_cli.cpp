@@ -244,6 +244,11 @@ void TestE2eCli::usage_data()
                                         << "--ports: entry 2 of \"/dev/a,,/dev/b\" is empty";
     QTest::newRow("extra argument") << QStringList{"download", "now"} << "now";
     QTest::newRow("export without ID") << QStringList{"export"} << "ID";
+    QTest::newRow("report without --out") << QStringList{"report", "3"} << "--out";
+    QTest::newRow("report's limit 0")
+            << QStringList{"report", "3", "--limit", "0", "--out", "-"} << "--limit";
+    QTest::newRow("report's limit over the alarm's")
+            << QStringList{"report", "3", "--limit", "1200.5", "--out", "-"} << "1200.5";
     QTest::newRow("password in the archive's address")
             << QStringList{"history", "--archive", "postgresql://ann:secret@db.example/sites"}
             << "~/.pgpass";
